@@ -3,6 +3,7 @@
 // header, the classes and the checks of the whole file.
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -169,14 +170,17 @@ class ScaleWatch {
 // The tuples of lines of ratings alone, counted a block at a time on a side
 // thread while the reading parses the next block. The reading packs each
 // key at the width it expects the complete tuples' counter to have by then
-// (the counter widens by the same rule); a key of another width than its
+// (the counter widens by the same rule), the same width for a whole block:
+// a tuple that widens it ends its block. A key of another width than its
 // counter's is unpacked there and counted by its values, and a tuple whose
 // values do not fit the width goes over as its values. Each counter counts
 // its tuples in file order, as when the reading counts them itself.
 class alignas(kThreadApart) SideCounting {
  public:
   SideCounting(int raters, TupleCounter& complete, TupleCounter* incomplete)
-      : raters_(raters), complete_(complete), incomplete_(incomplete), width_(complete.width()), side_(true) {}
+      : raters_(raters), complete_(complete), incomplete_(incomplete), width_(complete.width()), side_(true) {
+    filling_->width = width_;
+  }
 
   // The width to pack the next tuple's key at.
   int width() const { return width_; }
@@ -184,14 +188,32 @@ class alignas(kThreadApart) SideCounting {
   // values, for the complete or the incomplete tuples' counter.
   void Add(std::uint64_t key, unsigned top, const std::uint16_t* values, bool complete) {
     Block& block = *filling_;
-    const bool fits = width_ > 0 && top >> width_ == 0;
-    block.keys.push_back(key);
-    block.kinds.push_back(static_cast<std::uint8_t>((complete ? kComplete : 0) | (fits ? width_ : 0)));
-    if (!fits) {
-      block.values.insert(block.values.end(), values, values + raters_);
-      if (complete) width_ = TupleCounter::WidthAfter(width_, top, raters_);
+    if (width_ > 0 && top >> width_ == 0 && block.size + 1 < kBlock) {  // the commonest tuple: in a line of code
+      ++block.size;
+      (complete ? block.complete : block.incomplete).keys.push_back(key);
+      return;
     }
-    if (block.keys.size() == kBlock) HandOver();
+    AddRest(key, top, values, complete);
+  }
+  // Add for the rest: a tuple that goes over as values, or the last of a
+  // block.
+  [[gnu::noinline]] void AddRest(std::uint64_t key, unsigned top, const std::uint16_t* values, bool complete) {
+    Block& block = *filling_;
+    Run& run = complete ? block.complete : block.incomplete;
+    bool full = ++block.size == kBlock;
+    if (width_ > 0 && top >> width_ == 0) {
+      run.keys.push_back(key);
+    } else {
+      run.byValues.push_back(static_cast<std::uint32_t>(run.keys.size()));
+      run.keys.push_back(0);
+      run.values.insert(run.values.end(), values, values + raters_);
+      if (complete) {
+        const int width = TupleCounter::WidthAfter(width_, top, raters_);
+        full = full || width != width_;
+        width_ = width;
+      }
+    }
+    if (full) HandOver();
   }
   // A tuple by its values alone.
   void Add(const std::uint16_t* values, bool complete) {
@@ -210,52 +232,70 @@ class alignas(kThreadApart) SideCounting {
     if (pending_) side_.Wait();
     pending_ = false;
     Count(*filling_, raters_, complete_, incomplete_);
-    Clear(*filling_);
     width_ = complete_.width();
+    Clear(*filling_, width_);
   }
 
  private:
-  static constexpr std::size_t kBlock = std::size_t{1} << 16;
-  static constexpr std::uint8_t kComplete = 0x80;  // a kind's flag; its low bits are the width, 0 for values
+  static constexpr std::uint32_t kBlock = std::uint32_t{1} << 16;
 
+  // The tuples of one counter, in file order.
+  struct Run {
+    std::vector<std::uint64_t> keys;      // packed at the block's width; 0 for a tuple that goes over as values
+    std::vector<std::uint32_t> byValues;  // the places in `keys` of the tuples that go over as values
+    std::vector<std::uint16_t> values;    // raters_ each, of those tuples
+  };
   // Apart from the other block and what the reading writes at every line
   // (alignas): the two threads share no cache line.
   struct alignas(kThreadApart) Block {
-    std::vector<std::uint64_t> keys;
-    std::vector<std::uint8_t> kinds;
-    std::vector<std::uint16_t> values;  // raters_ each, of the tuples that go over as values
+    Run complete, incomplete;
+    std::uint32_t size = 0;
+    int width = 0;  // of every key
   };
 
   void HandOver() {
     side_.Wait();  // the other block is counted
     Block* full = filling_;
     filling_ = full == &blocks_[0] ? &blocks_[1] : &blocks_[0];
-    Clear(*filling_);
+    Clear(*filling_, width_);
     pending_ = true;
     side_.Start([full, raters = raters_, complete = &complete_, incomplete = incomplete_] {
       Count(*full, raters, *complete, incomplete);
     });
   }
-  static void Clear(Block& block) {
-    block.keys.clear();
-    block.kinds.clear();
-    block.values.clear();
+  static void Clear(Block& block, int width) {
+    for (Run* run : {&block.complete, &block.incomplete}) {
+      run->keys.clear();
+      run->byValues.clear();
+      run->values.clear();
+    }
+    block.size = 0;
+    block.width = width;
   }
   static void Count(const Block& block, int raters, TupleCounter& complete, TupleCounter* incomplete) {
-    const std::size_t size = block.keys.size();
-    const std::uint64_t* keys = block.keys.data();
-    const std::uint8_t* kinds = block.kinds.data();
-    const std::uint16_t* values = block.values.data();
-    for (std::size_t i = 0; i < size; ++i) {
-      TupleCounter& counter = (kinds[i] & kComplete) != 0 ? complete : *incomplete;
-      const int width = kinds[i] & ~kComplete;
-      if (width > 0) {
-        counter.AddObject(keys[i], width);
-      } else {
-        counter.AddObject(values);
-        values += raters;
-      }
+    Count(block.complete, block.width, raters, complete);
+    if (incomplete != nullptr) Count(block.incomplete, block.width, raters, *incomplete);
+  }
+  static void Count(const Run& run, int width, int raters, TupleCounter& counter) {
+    const std::uint64_t* keys = run.keys.data();
+    const std::uint16_t* values = run.values.data();
+    std::size_t from = 0;
+    for (const std::uint32_t byValues : run.byValues) {
+      CountKeys(keys + from, byValues - from, width, counter);
+      counter.AddObject(values);
+      values += raters;
+      from = byValues + std::size_t{1};
     }
+    CountKeys(keys + from, run.keys.size() - from, width, counter);
+  }
+  // Keys at the counter's width are counted at one go.
+  static void CountKeys(const std::uint64_t* keys, std::size_t size, int width, TupleCounter& counter) {
+    if (size == 0) return;
+    if (width == counter.width()) {
+      counter.AddObjects(keys, size);
+      return;
+    }
+    for (std::size_t i = 0; i < size; ++i) counter.AddObject(keys[i], width);
   }
 
   const int raters_;
@@ -333,30 +373,110 @@ class PlainLines {
 
   // Parse for a line of ratings only (ratingsOnly()), which also packs the
   // tuple as the tuple counter does: `key` gets the values at `width` bits
-  // each, rater 0 in the highest bits, and `top` their bitwise or.
-  const char* ParseRatings(const char* at, std::uint16_t* values, int& missing, std::uint32_t& largest,
-                           unsigned width, std::uint64_t& key, unsigned& top) const {
+  // each, rater 0 in the highest bits, and `top` their bitwise or. The
+  // line's bytes end before `end`, the end of what was read.
+  const char* ParseRatings(const char* at, const char* end, std::uint16_t* values, int& missing,
+                           std::uint32_t& largest, unsigned width, std::uint64_t& key, unsigned& top) const {
     if (named_) {
       const char* const start = at;
       for (; !Ends(*at); ++at) {}
       if (at == start || !Separates(*at++)) return nullptr;
     }
     const std::size_t count = role_.size() - (named_ ? 1 : 0);
+    // Where one byte separates, four fields of one digit each go at a time,
+    // while they come before the last field, as 16-bit lanes of one word:
+    // their bitwise or and largest values are kept lane by lane.
+    bool words = kLittleEndian && separator_ != 0;  // until four fields are not such digits
+    const std::uint64_t separators = static_cast<unsigned char>(separator_) * kOddBytes;
+    std::uint64_t ors = 0, most = 0;
+    // Blanks that separate take the field-by-field way: no byte is 256.
+    const unsigned separator = separator_ != 0 ? static_cast<unsigned char>(separator_) : 256u;
     for (std::size_t r = 0;; ++r) {
+      std::uint64_t lanes = 0;
+      if (words && r + 4 < count && end - at >= 8) {
+        words = FourDigits(at, separators, lanes);
+        if (words) {
+          std::memcpy(values + r, &lanes, sizeof lanes);
+          for (int lane = 0; lane < 4; ++lane) key = key << width | (lanes >> (16 * lane) & 0xffff);
+          ors |= lanes;
+          most = LaneMax(most, lanes);
+          at += 8;
+          r += 3;
+          continue;
+        }
+      }
+      const bool last = r + 1 == count;
       std::uint32_t value = 0;
-      at = Rating(at, value, missing);
-      if (at == nullptr) return nullptr;
+      bool plain = false;
+      if (kLittleEndian && !last && end - at >= 4) {
+        // The commonest fields, the separator after them: one digit from 1
+        // to 9, or NA where ratings may be missing; told apart without a
+        // branch, as missing ratings come at random.
+        std::uint32_t bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        const unsigned digit = (bytes & 0xff) - 48u;
+        const unsigned na = missingNA_ & ((bytes & 0xffff) == ('N' | 'A' << 8) ? 1u : 0u);
+        const unsigned next = bytes >> (8 + 8 * na) & 0xff;
+        plain = (((digit - 1 < 9 ? 1u : 0u) | na) & (next == separator ? 1u : 0u)) != 0;
+        if (plain) {
+          value = digit & (na - 1);
+          missing += static_cast<int>(na);
+          at += 2 + na;
+        }
+      }
+      if (!plain) {
+        at = Rating(at, value, missing);
+        if (at == nullptr) return nullptr;
+        if (!last && !Separates(*at++)) return nullptr;
+      }
       largest = std::max(largest, value);
       values[r] = static_cast<std::uint16_t>(value);
       key = key << width | value;
       top |= value;
-      if (r + 1 == count) return LineEnd(at);
-      if (!Separates(*at++)) return nullptr;
+      if (last) break;
     }
+    ors |= ors >> 32;
+    top |= static_cast<unsigned>((ors | ors >> 16) & 0xffff);
+    most = LaneMax(most, most >> 32);
+    largest = std::max(largest, static_cast<std::uint32_t>(std::max(most & 0xffff, most >> 16 & 0xffff)));
+    return LineEnd(at);
   }
 
  private:
   enum : int { kOther = -1, kFrequency = -2 };
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  static constexpr bool kLittleEndian = true;
+#else
+  static constexpr bool kLittleEndian = false;
+#endif
+  static constexpr std::uint64_t kOddBytes = 0x0100010001000100ull;   // a 1 in bytes 1, 3, 5 and 7
+  static constexpr std::uint64_t kEvenBytes = 0x0001000100010001ull;  // and in bytes 0, 2, 4 and 6
+
+  // The 8 bytes at `at` as four fields, each one digit from 1 to 9 and the
+  // separator (`separators` in bytes 1, 3, 5 and 7): their values in the
+  // word's four 16-bit lanes, the first field's in the lowest; false when
+  // the bytes are not such fields.
+  static bool FourDigits(const char* at, std::uint64_t separators, std::uint64_t& lanes) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if (((word ^ separators) & (0xff * kOddBytes)) != 0) return false;
+    const std::uint64_t digits = word & (0xff * kEvenBytes);
+    // A byte b of a lane is at least '1' where b + 0xcf carries into the
+    // lane's bit 8, and at most '9' where b + 0xc6 does not.
+    if (((digits + 0xcf * kEvenBytes) & (0x100 * kEvenBytes)) != 0x100 * kEvenBytes) return false;
+    if (((digits + 0xc6 * kEvenBytes) & (0x100 * kEvenBytes)) != 0) return false;
+    lanes = digits - '0' * kEvenBytes;
+    return true;
+  }
+  // The larger of each pair of 16-bit lanes of a and b, all below 0x8000:
+  // a lane of (a | 0x8000) - b keeps its top bit where a is not below b.
+  static std::uint64_t LaneMax(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t high = 0x8000 * kEvenBytes;
+    const std::uint64_t aWins = (((a | high) - b) & high) >> 15;
+    const std::uint64_t mask = aWins * 0xffff;
+    return (a & mask) | (b & ~mask);
+  }
 
   // A rating field at `at`: a class number of one to four digits, or, with
   // missing ratings, an empty field, NA or . (value 0, counted in
@@ -394,6 +514,7 @@ class PlainLines {
 
   char separator_;
   bool missing_;
+  unsigned missingNA_ = missing_ ? 1u : 0u;  // 1 where NA is a missing rating
   std::vector<int> role_;  // [field]: its rater, or kOther, or kFrequency
   bool named_ = false;     // the first field is not a rating
   bool ratingsOnly_ = false;
@@ -551,31 +672,39 @@ ReadOutcome ReadColumns(DataSource& file, ObservedData& tb, const std::string& n
           sideCounting.emplace(static_cast<int>(raters), complete, data.incomplete.get());
         }
         SideCounting* const side = sideCounting ? &*sideCounting : nullptr;
-        while (at != end && objects < kMaxObjects) {
+        // What the lines add up to stays in registers until the loop ends.
+        const std::uint64_t room = kMaxObjects - objects;
+        std::uint64_t counted = 0, incomplete = 0, missingRatings = 0;
+        std::uint32_t most = largest;
+        std::uint16_t* const tuple = values.data();
+        const char* line = at;
+        while (line != end && counted < room) {
           int missing = 0;
           const int width = side != nullptr ? side->width() : complete.width();
           std::uint64_t key = 0;
           unsigned top = 0;
-          const char* const next = plainLines->ParseRatings(at, values.data(), missing, largest,
-                                                            static_cast<unsigned>(width), key, top);
-          if (next == nullptr) return;
-          ++dataLines;
-          ++taken;
-          ++objects;
+          const char* const next =
+              plainLines->ParseRatings(line, end, tuple, missing, most, static_cast<unsigned>(width), key, top);
+          if (next == nullptr) break;
+          ++counted;
           if (side != nullptr) {
-            side->Add(key, top, values.data(), missing == 0);
+            side->Add(key, top, tuple, missing == 0);
           } else if (missing > 0) {
-            data.incomplete->AddObject(key, width, top, values.data());
+            data.incomplete->AddObject(key, width, top, tuple);
           } else {
-            complete.AddObject(key, width, top, values.data());
+            complete.AddObject(key, width, top, tuple);
           }
-          if (missing > 0) {
-            data.missingRatings += missing;
-          } else {
-            ++data.completeObjects;
-          }
-          at = next;
+          incomplete += missing > 0 ? 1 : 0;
+          missingRatings += static_cast<unsigned>(missing);
+          line = next;
         }
+        at = line;
+        dataLines += counted;
+        taken += static_cast<long long>(counted);
+        objects += counted;
+        data.missingRatings += static_cast<double>(missingRatings);  // a whole number below 2^53: exact
+        data.completeObjects += counted - incomplete;
+        largest = most;
       };
       while (at != end) {
         if (ratingsAlone && !objectNames.on()) {

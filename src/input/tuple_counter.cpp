@@ -244,6 +244,57 @@ void TupleCounter::CountPutOff(std::uint64_t key) {
   }
 }
 
+void TupleCounter::AddObjects(const std::uint64_t* keys, std::size_t size) {
+  if (putOffCount_ > 0) Flush();  // the keys put off came first
+  if (narrow_) {
+    CountRun(narrowSlots_, keys, size);
+  } else {
+    CountRun(slots_, keys, size);
+  }
+}
+
+// The run's keys in order, each counted once the slot asked for kPutOff
+// keys before has had time to arrive; each key's hash is worked out once,
+// when its slot is asked for.
+template <typename Slot>
+void TupleCounter::CountRun(std::vector<Slot>& table, const std::uint64_t* keys, std::size_t size) {
+  std::uint64_t hashes[kPutOff];
+  std::size_t mask = table.size() - 1;
+  const std::size_t ahead = std::min(size, kPutOff);
+  for (std::size_t i = 0; i < ahead; ++i) {
+    hashes[i] = PackedHash(keys[i]);
+    __builtin_prefetch(&table[hashes[i] & mask]);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint64_t hash = hashes[i % kPutOff];
+    if (i + kPutOff < size) {
+      const std::uint64_t next = PackedHash(keys[i + kPutOff]);
+      hashes[i % kPutOff] = next;
+      __builtin_prefetch(&table[next & mask]);
+    }
+    if ((used_ + 1) * 8 > table.size() * 7) {
+      Rehash(table.size() * 2);
+      mask = table.size() - 1;
+    }
+    const std::uint64_t key = keys[i];
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = table[at];
+      if (slot.count == kEmpty) {
+        slot.key = static_cast<decltype(slot.key)>(key);
+        slot.count = 1;
+        if constexpr (std::is_same_v<Slot, TupleSlot>) slot.tag = 0;
+        ++used_;
+        break;
+      }
+      if (slot.key == key) {
+        if (slot.count == kMaxCount) TooManyObjects();
+        ++slot.count;
+        break;
+      }
+    }
+  }
+}
+
 template <typename Slot>
 std::uint64_t TupleCounter::Insert(std::vector<Slot>& table, std::uint64_t key, std::uint64_t hash,
                                    std::uint32_t weight, std::uint32_t tag) {

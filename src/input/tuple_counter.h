@@ -104,6 +104,11 @@ class alignas(kThreadApart) TupleCounter {
     AddObject(values);
   }
 
+  // One object of each of keys[0 .. size-1], packed at width() bits (not
+  // 0) with values that fit them: AddObject's work for a run of keys at
+  // hand, whose slots are asked for ahead from the run itself.
+  void AddObjects(const std::uint64_t* keys, std::size_t size);
+
   // The bits per value of a packed key, 0 once tuples are class vectors.
   int width() const { return width_; }
   // The width of a counter's keys of `raters` values at `width` bits once
@@ -166,6 +171,8 @@ class alignas(kThreadApart) TupleCounter {
   // Insert's answer for a tuple not counted before; else it gives the
   // earlier tuple's tag.
   static constexpr std::uint64_t kNew = UINT64_MAX;
+  template <typename Slot>
+  void CountRun(std::vector<Slot>& table, const std::uint64_t* keys, std::size_t size);
   template <typename Slot>
   std::uint64_t Insert(std::vector<Slot>& table, std::uint64_t key, std::uint64_t hash, std::uint32_t weight,
                        std::uint32_t tag);

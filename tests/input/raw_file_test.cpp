@@ -308,6 +308,16 @@ TEST(ArchivoTest, RatingsAloneAsEveryPlainLine) {
       "1,1\n1,2,\n",
       "1,1\n1, 2\n2,1\n",
       "1,1\n1,\"2\"\n2,1\n",
+      // Nine raters: four one-digit fields read at a time, NA and digits
+      // told apart without a branch, and every way out of both.
+      "1,2,3,4,5,6,7,8,9\n9,8,NA,6,5,4,3,2,1\n1,2,3,4,10,6,7,8,9\n1,.,3,,5,6,7,8,9\nNA,NA,NA,NA,NA,NA,NA,NA,9\n"
+      "1,2,3,4,5,6,7,8,9\r\n9,9,9,9,9,9,9,9,9\n",
+      "1,2,3,4,5,6,7,8,9\n1,2,3,4,0,6,7,8,9\n",
+      "1,2,3,4,5,6,7,8,9\n1,2,3,4,5,6,7,8\n1,2,3,4,5,6,7,8,9\n",
+      "1,2,3,4,5,6,7,8,9\n1,2,3,4;5,6,7,8,9\n",
+      "1,2,3,4,5,6,7,8,9\n1,2,3,4,5,6,7,8,9,\n",
+      "1,2,3,4,5,6,7,8,9\n1,2,NAX,4,5,6,7,8,9\n",
+      "1,2,3,4,5,6,7,8,9\n1,2,N,A,5,6,7,8,9\n",
   };
   std::vector<std::string> cases(std::begin(texts), std::end(texts));
   cases.push_back(tens + tens + "1,9,9,9,9,9,9,9,9,9\n" + tens + "1000,1,1,1,1,1,1,1,1,NA\n" + tens);
