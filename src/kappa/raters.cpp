@@ -168,18 +168,27 @@ class TallyMemo {
 
   // The facts of the next tuple's tally (values[0 .. R-1]).
   TallyFacts& Of(const std::uint16_t* values) {
+    const std::ptrdiff_t number = Number(values);
+    return number < 0 ? Unshared(values) : Shared(number);
+  }
+  // Of in two steps: the number of the next tuple's tally, its facts kept,
+  // or -1 for a tally whose facts are not kept ...
+  std::ptrdiff_t Number(const std::uint16_t* values) {
     const std::ptrdiff_t number = index_.Of(values);
-    if (number < 0) {
-      Work(values, scratch_);
-      return scratch_;
-    }
-    if (static_cast<std::size_t>(number) == shared_.size()) {
+    if (number >= 0 && static_cast<std::size_t>(number) == shared_.size()) {
       shared_.emplace_back(K_);
       Work(values, shared_.back());
       Spread(shared_.back());
       shared_.back().shared = true;
     }
-    return shared_[static_cast<std::size_t>(number)];
+    return number;
+  }
+  // ... and the facts of a number, or worked out for the tuple (until the
+  // next call).
+  TallyFacts& Shared(std::ptrdiff_t number) { return shared_[static_cast<std::size_t>(number)]; }
+  TallyFacts& Unshared(const std::uint16_t* values) {
+    Work(values, scratch_);
+    return scratch_;
   }
   // Starts a pass over the same tuples.
   void Again() { index_.Again(); }
@@ -241,6 +250,167 @@ class TallyMemo {
   TallyFacts scratch_;
 };
 
+// The tables that the first pass adds whole numbers of objects to: each
+// rater's counts by rating (a row of K + 1, 0 for none) and its table
+// against the others' leading class (`stride` cells).
+struct FirstPassSums {
+  double* counts;
+  std::size_t row;
+  double* tables;
+  std::size_t stride;
+};
+
+// What one tuple adds to every rater's sums in the first pass: the counts,
+// the table against the leading class, and the sums of Fleiss' kappa of the
+// others.
+void AddTuple(const TallyFacts& facts, const std::uint16_t* values, double c, int R, int K, bool majority,
+              const FirstPassSums& sums, std::vector<RaterSummary>& raters, std::vector<LeftOut>& left) {
+  const int r = facts.rated;
+  if (r == 0) return;
+  if (facts.shared) {
+    for (int g = 0; g < R; ++g) {
+      const std::size_t v = values[g];
+      const RatingAdds& adds = facts.adds[v];
+      sums.counts[g * sums.row + v] += c;
+      raters[g].objects += c * adds.rated;
+      sums.tables[g * sums.stride + adds.cell] += c;
+      LeftOut& s = left[g];
+      s.n += c * adds.n;
+      const double* shares = &facts.shares[v * static_cast<std::size_t>(K)];
+      for (int k = 0; k < K; ++k) s.shares[k] += c * shares[k];
+      s.n2 += c * adds.n2;
+      s.agreement += c * adds.agreement;
+    }
+    return;
+  }
+  for (int g = 0; g < R; ++g) {
+    const int x = values[g] - 1;  // -1: g did not rate the object
+    if (x >= 0) {
+      sums.counts[g * sums.row + static_cast<std::size_t>(x) + 1] += c;
+      raters[g].objects += c;
+      if (majority && r >= 2) {
+        const int lead = facts.leadWithout[x];
+        if (lead >= 0) sums.tables[g * sums.stride + static_cast<std::size_t>(x) * K + lead] += c;
+      }
+    }
+    const int rest = r - (x >= 0 ? 1 : 0);
+    if (rest == 0) continue;
+    LeftOut& s = left[g];
+    s.n += c;
+    // A class no other rater chose adds c * 0 = +0, which leaves the sum
+    // of shares as it is.
+    if (x >= 0) {
+      for (const int k : facts.used) s.shares[k] += c * facts.fractions.Rated(k, x);
+    } else {
+      for (const int k : facts.used) s.shares[k] += c * facts.fractions.Unrated(k);
+    }
+    if (rest < 2) continue;
+    s.n2 += c;
+    s.agreement += c * facts.fractions.Agreement(x);
+  }
+}
+
+// Tuples of the first pass, rater by rater: values[g * kSize + i] is rater
+// g's rating in the block's tuple i. Where every tuple's tally has its
+// facts kept (allShared), each tuple keeps what its ratings add.
+struct RatingBlock {
+  static constexpr std::size_t kSize = 512;
+
+  explicit RatingBlock(int R)
+      : values(static_cast<std::size_t>(R) * kSize), weights(kSize), numbers(kSize), adds(kSize), shares(kSize) {}
+
+  void Add(const std::uint16_t* tuple, std::uint32_t count, std::ptrdiff_t number, const TallyFacts* facts) {
+    for (std::size_t g = 0, R = values.size() / kSize; g < R; ++g) values[g * kSize + size] = tuple[g];
+    weights[size] = count;
+    numbers[size] = number;
+    if (facts != nullptr) {
+      adds[size] = facts->adds.data();
+      shares[size] = facts->shares.data();
+    }
+    allShared = allShared && facts != nullptr;
+    ++size;
+  }
+  void Clear() {
+    size = 0;
+    allShared = true;
+  }
+
+  std::vector<std::uint16_t> values;
+  std::vector<double> weights;
+  std::vector<std::ptrdiff_t> numbers;
+  std::vector<const RatingAdds*> adds;  // [tuple]: its tally's adds by rating value
+  std::vector<const double*> shares;    // [tuple]: its tally's shares, K by rating value
+  std::size_t size = 0;
+  bool allShared = true;
+};
+
+// Rater g's first-pass sums over a block of kept tallies. With K known to
+// the compiler (KK > 0) the sums of shares are held in registers too, and
+// the counts and the table against the leading class, sums of whole numbers
+// that come out the same in any order, go into four tables in turn: a
+// cell that the tuples hit one after another waits for its last sum four
+// tuples back, not one.
+template <int KK>
+void SumRaterK(const RatingBlock& block, int g, int K, const FirstPassSums& sums, RaterSummary& rater,
+               LeftOut& s) {
+  constexpr int kParts = KK > 0 ? 4 : 1;
+  constexpr std::size_t kCountCells = KK > 0 ? KK + 1 : 1;
+  constexpr std::size_t kTableCells = KK > 0 ? KK * KK + 1 : 1;
+  const int classes = KK > 0 ? KK : K;
+  const auto stride = static_cast<std::size_t>(classes);
+  double objects = rater.objects, n = s.n, n2 = s.n2, agreement = s.agreement;
+  double local[KK > 0 ? KK : 1];
+  double* const shares = KK > 0 ? local : s.shares.data();
+  if (KK > 0) std::copy(s.shares.begin(), s.shares.end(), local);
+  double countParts[kParts][kCountCells] = {};
+  double tableParts[kParts][kTableCells] = {};
+  double* const counts = sums.counts + static_cast<std::size_t>(g) * sums.row;
+  double* const table = sums.tables + static_cast<std::size_t>(g) * sums.stride;
+  const std::uint16_t* const values = &block.values[static_cast<std::size_t>(g) * RatingBlock::kSize];
+  for (std::size_t i = 0; i < block.size; ++i) {
+    const std::size_t v = values[i];
+    const double c = block.weights[i];
+    const RatingAdds& adds = block.adds[i][v];
+    if (KK > 0) {
+      countParts[i % kParts][v] += c;
+      tableParts[i % kParts][adds.cell] += c;
+    } else {
+      counts[v] += c;
+      table[adds.cell] += c;
+    }
+    objects += c * adds.rated;
+    n += c * adds.n;
+    const double* add = block.shares[i] + v * stride;
+#pragma GCC unroll 8
+    for (int k = 0; k < classes; ++k) shares[k] += c * add[k];
+    n2 += c * adds.n2;
+    agreement += c * adds.agreement;
+  }
+  rater.objects = objects;
+  s.n = n;
+  s.n2 = n2;
+  s.agreement = agreement;
+  if (KK > 0) {
+    std::copy(local, local + KK, s.shares.begin());
+    for (int part = 0; part < kParts; ++part) {
+      for (std::size_t v = 0; v < kCountCells; ++v) counts[v] += countParts[part][v];
+      for (std::size_t cell = 0; cell < sums.stride; ++cell) table[cell] += tableParts[part][cell];
+    }
+  }
+}
+
+void SumRater(const RatingBlock& block, int g, int K, const FirstPassSums& sums, RaterSummary& rater, LeftOut& s) {
+  switch (K) {
+    case 2: return SumRaterK<2>(block, g, K, sums, rater, s);
+    case 3: return SumRaterK<3>(block, g, K, sums, rater, s);
+    case 4: return SumRaterK<4>(block, g, K, sums, rater, s);
+    case 5: return SumRaterK<5>(block, g, K, sums, rater, s);
+    case 6: return SumRaterK<6>(block, g, K, sums, rater, s);
+    case 7: return SumRaterK<7>(block, g, K, sums, rater, s);
+    default: return SumRaterK<0>(block, g, K, sums, rater, s);
+  }
+}
+
 }  // namespace
 
 std::vector<RaterSummary> ComputeRaterSummaries(const ObservedData& tb, double level) {
@@ -262,55 +432,35 @@ std::vector<RaterSummary> ComputeRaterSummaries(const ObservedData& tb, double l
   }
 
   // First pass: counts, the tables against the leading class, and the sums
-  // of the first pass of Fleiss' kappa of the others.
+  // of the first pass of Fleiss' kappa of the others. The tuples go in
+  // blocks; where the facts of every tally of a block are kept, the block
+  // is summed rater by rater, each rater's sums held in registers while it
+  // goes through the block's tuples. Each sum still adds its terms in the
+  // order of the tuples.
   TallyMemo memo(K, R, majority, stride - 1, TupleCount(tb));
+  const FirstPassSums sums{counts.data(), row, tables.data(), stride};
+  std::vector<std::uint16_t> tuple(static_cast<std::size_t>(R));
+  RatingBlock block(R);
+  auto sumBlock = [&]() {
+    if (block.allShared) {
+      for (int g = 0; g < R; ++g) SumRater(block, g, K, sums, raters[g], left[g]);
+    } else {
+      for (std::size_t i = 0; i < block.size; ++i) {
+        for (int g = 0; g < R; ++g) tuple[g] = block.values[g * RatingBlock::kSize + i];
+        const TallyFacts& facts = block.numbers[i] >= 0 ? memo.Shared(block.numbers[i]) : memo.Unshared(tuple.data());
+        AddTuple(facts, tuple.data(), block.weights[i], R, K, majority, sums, raters, left);
+      }
+    }
+    block.Clear();
+  };
   ForEachTuple(tb, [&](const std::uint16_t* values, std::uint32_t count) {
-    const TallyFacts& facts = memo.Of(values);
-    const int r = facts.rated;
-    if (r == 0) return;
-    const double c = count;
-    if (facts.shared) {
-      for (int g = 0; g < R; ++g) {
-        const std::size_t v = values[g];
-        const RatingAdds& adds = facts.adds[v];
-        counts[g * row + v] += c;
-        raters[g].objects += c * adds.rated;
-        tables[g * stride + adds.cell] += c;
-        LeftOut& s = left[g];
-        s.n += c * adds.n;
-        const double* shares = &facts.shares[v * static_cast<std::size_t>(K)];
-        for (int k = 0; k < K; ++k) s.shares[k] += c * shares[k];
-        s.n2 += c * adds.n2;
-        s.agreement += c * adds.agreement;
-      }
-      return;
-    }
-    for (int g = 0; g < R; ++g) {
-      const int x = values[g] - 1;  // -1: g did not rate the object
-      if (x >= 0) {
-        counts[g * row + static_cast<std::size_t>(x) + 1] += c;
-        raters[g].objects += c;
-        if (majority && r >= 2) {
-          const int lead = facts.leadWithout[x];
-          if (lead >= 0) tables[g * stride + static_cast<std::size_t>(x) * K + lead] += c;
-        }
-      }
-      const int rest = r - (x >= 0 ? 1 : 0);
-      if (rest == 0) continue;
-      LeftOut& s = left[g];
-      s.n += c;
-      // A class no other rater chose adds c * 0 = +0, which leaves the sum
-      // of shares as it is.
-      if (x >= 0) {
-        for (const int k : facts.used) s.shares[k] += c * facts.fractions.Rated(k, x);
-      } else {
-        for (const int k : facts.used) s.shares[k] += c * facts.fractions.Unrated(k);
-      }
-      if (rest < 2) continue;
-      s.n2 += c;
-      s.agreement += c * facts.fractions.Agreement(x);
-    }
+    const std::ptrdiff_t number = memo.Number(values);
+    const TallyFacts* facts = number >= 0 ? &memo.Shared(number) : nullptr;
+    if (facts != nullptr && facts->rated == 0) return;
+    block.Add(values, count, number, facts);
+    if (block.size == RatingBlock::kSize) sumBlock();
   });
+  sumBlock();
 
   Grid<double> identityGrid(static_cast<std::size_t>(K), static_cast<std::size_t>(K));
   for (int k = 0; k < K; ++k) identityGrid[k][k] = 1;
