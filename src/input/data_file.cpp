@@ -190,7 +190,7 @@ class alignas(kThreadApart) SideCounting {
     Block& block = *filling_;
     if (width_ > 0 && top >> width_ == 0 && block.size + 1 < kBlock) {  // the commonest tuple: in a line of code
       ++block.size;
-      (complete ? block.complete : block.incomplete).keys.push_back(key);
+      block.runs[complete ? 1 : 0].keys.push_back(key);  // chosen without a branch: lines with NA come at random
       return;
     }
     AddRest(key, top, values, complete);
@@ -199,7 +199,7 @@ class alignas(kThreadApart) SideCounting {
   // block.
   [[gnu::noinline]] void AddRest(std::uint64_t key, unsigned top, const std::uint16_t* values, bool complete) {
     Block& block = *filling_;
-    Run& run = complete ? block.complete : block.incomplete;
+    Run& run = block.runs[complete ? 1 : 0];
     bool full = ++block.size == kBlock;
     if (width_ > 0 && top >> width_ == 0) {
       run.keys.push_back(key);
@@ -248,7 +248,7 @@ class alignas(kThreadApart) SideCounting {
   // Apart from the other block and what the reading writes at every line
   // (alignas): the two threads share no cache line.
   struct alignas(kThreadApart) Block {
-    Run complete, incomplete;
+    Run runs[2];  // of the incomplete and of the complete tuples
     std::uint32_t size = 0;
     int width = 0;  // of every key
   };
@@ -264,17 +264,17 @@ class alignas(kThreadApart) SideCounting {
     });
   }
   static void Clear(Block& block, int width) {
-    for (Run* run : {&block.complete, &block.incomplete}) {
-      run->keys.clear();
-      run->byValues.clear();
-      run->values.clear();
+    for (Run& run : block.runs) {
+      run.keys.clear();
+      run.byValues.clear();
+      run.values.clear();
     }
     block.size = 0;
     block.width = width;
   }
   static void Count(const Block& block, int raters, TupleCounter& complete, TupleCounter* incomplete) {
-    Count(block.complete, block.width, raters, complete);
-    if (incomplete != nullptr) Count(block.incomplete, block.width, raters, *incomplete);
+    Count(block.runs[1], block.width, raters, complete);
+    if (incomplete != nullptr) Count(block.runs[0], block.width, raters, *incomplete);
   }
   static void Count(const Run& run, int width, int raters, TupleCounter& counter) {
     const std::uint64_t* keys = run.keys.data();
@@ -405,26 +405,12 @@ class PlainLines {
           continue;
         }
       }
+      std::uint32_t value = static_cast<unsigned char>(at[0]) - 48u;
       const bool last = r + 1 == count;
-      std::uint32_t value = 0;
-      bool plain = false;
-      if (kLittleEndian && !last && end - at >= 4) {
-        // The commonest fields, the separator after them: one digit from 1
-        // to 9, or NA where ratings may be missing; told apart without a
-        // branch, as missing ratings come at random.
-        std::uint32_t bytes;
-        std::memcpy(&bytes, at, sizeof bytes);
-        const unsigned digit = (bytes & 0xff) - 48u;
-        const unsigned na = missingNA_ & ((bytes & 0xffff) == ('N' | 'A' << 8) ? 1u : 0u);
-        const unsigned next = bytes >> (8 + 8 * na) & 0xff;
-        plain = (((digit - 1 < 9 ? 1u : 0u) | na) & (next == separator ? 1u : 0u)) != 0;
-        if (plain) {
-          value = digit & (na - 1);
-          missing += static_cast<int>(na);
-          at += 2 + na;
-        }
-      }
-      if (!plain) {
+      if (value - 1 < 9 && static_cast<unsigned char>(at[1]) == separator && !last) {
+        at += 2;  // the commonest field: one digit from 1 to 9, and the separator
+      } else {
+        value = 0;
         at = Rating(at, value, missing);
         if (at == nullptr) return nullptr;
         if (!last && !Separates(*at++)) return nullptr;
@@ -514,7 +500,6 @@ class PlainLines {
 
   char separator_;
   bool missing_;
-  unsigned missingNA_ = missing_ ? 1u : 0u;  // 1 where NA is a missing rating
   std::vector<int> role_;  // [field]: its rater, or kOther, or kFrequency
   bool named_ = false;     // the first field is not a rating
   bool ratingsOnly_ = false;
