@@ -89,23 +89,24 @@ Inference ComputeCongerKappa(const ObservedData& tb, const Grid<double>& weights
   // First pass: each rater's classes, n, n2 and the sum of pa_i. A rating
   // is counted in column `value` of its rater's row, whose column 0 takes
   // the missing ratings and is dropped: no branch on whether a rater rated.
-  // A missing rating adds +0 to n_g, which never holds -0.
   Grid<double> counted(static_cast<std::size_t>(R), static_cast<std::size_t>(K) + 1);
-  std::vector<double> rated(static_cast<std::size_t>(R), 0.0);  // n_g
   double n = 0, n2 = 0, agreement = 0;
   ForEachTuple(tb, [&](const std::uint16_t* values, std::uint32_t count) {
     const Facts facts = factsOf(values);
     if (facts.rated == 0) return;
     const double c = count;
-    for (int g = 0; g < R; ++g) {
-      counted[g][values[g]] += c;
-      rated[g] += values[g] != 0 ? c : 0.0;
-    }
+    for (int g = 0; g < R; ++g) counted[g][values[g]] += c;
     n += c;
     if (facts.rated < 2) return;
     n2 += c;
     agreement += c * facts.agreement;
   });
+  // n_g: the objects rater g rated, the sum of its row's counts, all whole
+  // numbers, which add up to the same in any order.
+  std::vector<double> rated(static_cast<std::size_t>(R), 0.0);
+  for (int g = 0; g < R; ++g) {
+    for (int k = 1; k <= K; ++k) rated[g] += counted[g][k];
+  }
   Grid<double> classes(static_cast<std::size_t>(R), static_cast<std::size_t>(K));
   for (int g = 0; g < R; ++g) {
     for (int k = 0; k < K; ++k) classes[g][k] = counted[g][k + 1];

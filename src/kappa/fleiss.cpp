@@ -13,16 +13,18 @@
 #include <cmath>
 #include <vector>
 
+#include "kappa/detail.h"
 #include "kappa/kappa.h"
 
 namespace zover {
 
 namespace {
 
-// u_s^2 of one row, weighted, added to v: pe is P_e, meanAgreement is P-bar,
-// w = P-bar P_e - 2 P_e + P-bar, classRatings[i] = R s_i + sum_r f_ir. The
-// sums over classes visit the row's classes in increasing order, which adds
-// exactly what the loop over all K classes adds (the other terms are 0).
+// What u_s^2 of a row needs, and v, the sum of the rows' weighted u_s^2:
+// pe is P_e, meanAgreement is P-bar, w = P-bar P_e - 2 P_e + P-bar,
+// classRatings[i] = R s_i + sum_r f_ir. The sums over classes visit the
+// row's classes in increasing order, which adds exactly what the loop over
+// all K classes adds (the other terms are 0).
 struct Influence {
   const ObservedData& tb;
   double pe;
@@ -32,7 +34,8 @@ struct Influence {
   ClassTally tally;
   double v = 0;
 
-  void AddRow(double weight) {
+  // u_s^2 of the row whose classes `tally` holds.
+  double Squared() const {
     const int R = tb.R;
     double q = 0;
     double m = 0;
@@ -44,9 +47,12 @@ struct Influence {
     const double pairsAgreeing = (q - R) / (R * (R - 1));
     const double meanRating = m / (R * tb.Norg * R);
     const double u = (1 - pe) * pairsAgreeing - 2 * (1 - meanAgreement) * meanRating - w;
-    v += weight * (u * u);
+    return u * u;
   }
 };
+
+// Tallies whose u_s^2 is worked out once (TallyIndex), 8 bytes each.
+constexpr std::size_t kMaxTallies = std::size_t{1} << 16;
 
 // Sum over rows of u_s^2, weighted by the objects each row stands for: the
 // occurring response tuples (weight: their counts), in the order of the
@@ -61,10 +67,23 @@ double InfluenceSum(const ObservedData& tb, double pe, double meanAgreement) {
     for (int r = 0; r < R; ++r) failures += tb.failaux[i][r];
     influence.classRatings[i] = R * tb.successaux[i] + failures;
   }
+  // u_s^2 depends on the row's classes alone: rows of the same tally share
+  // it, worked out once.
+  detail::TallyIndex index(tb.K, R, kMaxTallies);
+  std::vector<double> squares;  // [tally number]
   std::vector<std::uint16_t> scratch(static_cast<std::size_t>(R));
   for (std::size_t u = 0; u < tb.frec.size(); ++u) {
-    influence.tally.Tally(tb.frec.Values(u, scratch.data()), R, 1);
-    influence.AddRow(tb.frec.count(u));
+    const std::uint16_t* values = tb.frec.Values(u, scratch.data());
+    const std::ptrdiff_t number = index.Of(values);
+    double squared = 0;
+    if (number >= 0 && static_cast<std::size_t>(number) < squares.size()) {
+      squared = squares[static_cast<std::size_t>(number)];
+    } else {
+      influence.tally.Tally(values, R, 1);
+      squared = influence.Squared();
+      if (number >= 0) squares.push_back(squared);
+    }
+    influence.v += tb.frec.count(u) * squared;
   }
   return influence.v;
 }
