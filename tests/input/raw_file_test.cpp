@@ -167,6 +167,7 @@ TEST(KeepIncompleteTest, BothWaysGiveThePatterns) {
       for (int g = 0; g < R; ++g) tuple[g] = static_cast<std::uint16_t>((g + t) % 3 == 0 ? 0 : 1 + (g * t + t) % 7);
       counter.Add(tuple.data(), static_cast<std::uint32_t>(1 + t % 5));
     }
+    counter.Add(std::vector<std::uint16_t>(static_cast<std::size_t>(R), 0).data(), 2);  // no rating: the empty pattern
     const TupleCounts tuples = counter.Finish();
     std::map<std::vector<std::pair<int, int>>, double> patterns[2];
     for (const int K : {7, 8}) {
@@ -181,7 +182,7 @@ TEST(KeepIncompleteTest, BothWaysGiveThePatterns) {
       objects += count;
       for (std::size_t i = 1; i < pattern.size(); ++i) EXPECT_LT(pattern[i - 1].first, pattern[i].first);
     }
-    EXPECT_EQ(objects, 3 * 40) << "R " << R;  // 1 + t % 5 over 40 tuples
+    EXPECT_EQ(objects, 3 * 40 + 2) << "R " << R;  // 1 + t % 5 over 40 tuples, and 2 without a rating
   }
 }
 
